@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/box_protocol.h"
+#include "common/spark_download.h"
 #include "common/spark_http.h"
 #include "simulator/virtual_box.h"
 
@@ -8,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -46,6 +50,60 @@ public:
     }
 };
 
+/// Made for these tests and known to nobody: a certificate that no computer trusts, and its key.
+const char* const untrustedCertificate =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBgzCCASmgAwIBAgIUYlEP6OMWZ6dO2cBs46rNzuBbO48wCgYIKoZIzj0EAwIw\n"
+    "FjEUMBIGA1UEAwwLMTI3Ljc3LjIwLjkwIBcNMjYxMTIxMDkyNzQ1WhgPMjEyNjEw\n"
+    "MjgwOTI3NDVaMBYxFDASBgNVBAMMCzEyNy43Ny4yMC45MFkwEwYHKoZIzj0CAQYI\n"
+    "KoZIzj0DAQcDQgAE5Qp4q+0DNZ+RboOaCAS1tfl4vVzqv/CnaQSgNsnzbCcbrnwd\n"
+    "EAP2FLBq/jHC2mE0pdpExe8csHsbn6UP95ywXqNTMFEwHQYDVR0OBBYEFO1h1ovw\n"
+    "v18xzGjq7bJjg7GjyxhEMB8GA1UdIwQYMBaAFO1h1ovwv18xzGjq7bJjg7GjyxhE\n"
+    "MA8GA1UdEwEB/wQFMAMBAf8wCgYIKoZIzj0EAwIDSAAwRQIgPjBpD+joni6XcuNm\n"
+    "aOckYQp95Va0f589vexv36G5G0wCIQCurYQwHx4MX6nU+Ud/s/dEsOBz6t18dTwo\n"
+    "fU8VAeF+9w==\n"
+    "-----END CERTIFICATE-----\n";
+const char* const untrustedKey =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgXWamN61UoysyPWlx\n"
+    "2HuVFTX/zjqzTW8wGIqC/lPG9juhRANCAATlCnir7QM1n5Fug5oIBLW1+Xi9XOq/\n"
+    "8KdpBKA2yfNsJxuufB0QA/YUsGr+McLaYTSl2kTF7xywexufpQ/3nLBe\n"
+    "-----END PRIVATE KEY-----\n";
+
+/// Answers every request over TLS with the same bytes.
+class SelfSignedServer : public QTcpServer
+{
+public:
+    explicit SelfSignedServer(const QByteArray& answer) : m_answer(answer)
+    {
+        listen(QHostAddress(QStringLiteral("127.77.20.9")));
+    }
+
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("https://127.77.20.9:%1/%2").arg(serverPort()).arg(path);
+    }
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(handle);
+        socket->setLocalCertificate(QSslCertificate(QByteArray(untrustedCertificate)));
+        socket->setPrivateKey(QSslKey(QByteArray(untrustedKey), QSsl::Ec));
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+            socket->readAll();
+            socket->write(m_answer);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+
+private:
+    const QByteArray m_answer;
+};
+
 QByteArray fileAnswer(const QByteArray& body, const QByteArray& extraHeader = {})
 {
     return "HTTP/1.1 200 OK\r\nConnection: close\r\n" + extraHeader +
@@ -75,6 +133,9 @@ private slots:
     void downloadsNeverOverwrite();
     void brokenDownloadLeavesNothing_data();
     void brokenDownloadLeavesNothing();
+    void tooLongDownloadIsGivenUp_data();
+    void tooLongDownloadIsGivenUp();
+    void certificatesOfDownloadsAreChecked();
     void checkedDownload();
     void checkedDownloadStaysInItsFolder();
 
@@ -204,6 +265,48 @@ void tst_SparkHttp::brokenDownloadLeavesNothing()
 {
     QFETCH(QByteArray, answer);
     const CannedServer server(answer);
+    QTemporaryDir folder;
+    QCOMPARE(m_http->downloadFile(server.url("a.exe"), folder.path() + "/"), QString());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+void tst_SparkHttp::tooLongDownloadIsGivenUp_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("announced") << QByteArray("Content-Length: 9000000000000\r\n");
+    QTest::newRow("unannounced") << QByteArray();
+}
+
+/// Neither waits for the server, which never ends.
+void tst_SparkHttp::tooLongDownloadIsGivenUp()
+{
+    QFETCH(QByteArray, head);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress("127.77.20.9")));
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n" + head + "\r\n" +
+                      QByteArray(head.isEmpty() ? 300000 : 10, 'x'));
+    });
+    QTemporaryDir folder;
+    SparkDownload download(QString("http://127.77.20.9:%1/a.exe").arg(server.serverPort()),
+                           folder.path() + "/");
+    if (head.isEmpty())
+        download.setSizeLimit(200000);
+    QSignalSpy ended(&download, &SparkDownload::finished);
+    download.start();
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().toString(), QString());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+/// A box or a closed network may have any certificate, what is to be installed may not.
+void tst_SparkHttp::certificatesOfDownloadsAreChecked()
+{
+    QVERIFY(QSslSocket::supportsSsl());
+    const SelfSignedServer server(fileAnswer("new"));
+    QVERIFY(server.isListening());
+    QCOMPARE(m_http->get("x", server.url("a.json"), true), QString("new"));
     QTemporaryDir folder;
     QCOMPARE(m_http->downloadFile(server.url("a.exe"), folder.path() + "/"), QString());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
