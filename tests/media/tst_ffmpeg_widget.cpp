@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "media/ffmpeg_widget.h"
 #include "simulator/virtual_box.h"
-#include "tests/media/clips.h"
-#include "tests/media/servers.h"
-#include "tests/simulator/box_client.h"
+#include "tests/support/box_client.h"
+#include "tests/support/clips.h"
+#include "tests/support/scripted_server.h"
+#include "tests/support/table.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_box.h"
 
@@ -101,13 +102,11 @@ void tst_FFmpegWidget::cleanup()
 
 void tst_FFmpegWidget::pictureIsFittedAndCentred_data()
 {
-    QTest::addColumn<QSize>("area");
-    QTest::addColumn<QSize>("picture");
-    QTest::addColumn<QRect>("shown");
-    QTest::newRow("wide area") << QSize(400, 100) << QSize(160, 90) << QRect(111, 0, 177, 100);
-    QTest::newRow("tall area") << QSize(320, 400) << QSize(160, 90) << QRect(0, 110, 320, 180);
-    QTest::newRow("same shape") << QSize(320, 180) << QSize(160, 90) << QRect(0, 0, 320, 180);
-    QTest::newRow("smaller") << QSize(320, 180) << QSize(1920, 1080) << QRect(0, 0, 320, 180);
+    columns<QSize, QSize, QRect>("area", "picture", "shown");
+    row("wide area", QSize(400, 100), QSize(160, 90), QRect(111, 0, 177, 100));
+    row("tall area", QSize(320, 400), QSize(160, 90), QRect(0, 110, 320, 180));
+    row("same shape", QSize(320, 180), QSize(160, 90), QRect(0, 0, 320, 180));
+    row("smaller", QSize(320, 180), QSize(1920, 1080), QRect(0, 0, 320, 180));
 }
 
 void tst_FFmpegWidget::pictureIsFittedAndCentred()
@@ -162,11 +161,11 @@ void tst_FFmpegWidget::paintsOncePerPicture()
 
 void tst_FFmpegWidget::playsARecordingOfABox()
 {
-    sim::VirtualBox box("127.77.31.1");
+    sim::VirtualBox box(TEST_BLOCK ".1");
     QVERIFY2(box.plugIn(), qPrintable(box.errorString()));
     box.addRecording("a.mp4", m_clips.content(film()));
     QSignalSpy statuses(m_widget.get(), &FFmpegWidget::playstatus);
-    const QString url = "http://127.77.31.1:8081/media/a.mp4";
+    const QString url = "http://" TEST_BLOCK ".1:8081/media/a.mp4";
     m_widget->open(url);
     QCOMPARE(m_widget->state(), State::Opening);
     QTRY_COMPARE(m_widget->state(), State::Playing);
@@ -183,9 +182,9 @@ void tst_FFmpegWidget::playsARecordingOfABox()
 
 void tst_FFmpegWidget::playsALiveStream()
 {
-    sim::VirtualBox box("127.77.31.2");
+    sim::VirtualBox box(TEST_BLOCK ".2");
     QVERIFY2(box.plugIn(), qPrintable(box.errorString()));
-    const QString url = command("127.77.31.2", "stream_on&stream_url='rtmp://h/app'")
+    const QString url = command(TEST_BLOCK ".2", "stream_on&stream_url='rtmp://h/app'")
                             .json()
                             .value("pull_url")
                             .toString();
@@ -198,13 +197,13 @@ void tst_FFmpegWidget::playsALiveStream()
 void tst_FFmpegWidget::saysThatItCannotPlay()
 {
     QSignalSpy statuses(m_widget.get(), &FFmpegWidget::playstatus);
-    m_widget->open("http://user:secret@127.77.31.3:9/x");
+    m_widget->open("http://user:secret@" TEST_BLOCK ".3:9/x");
     QTRY_COMPARE(m_widget->state(), State::Failed);
     QVERIFY(areWordsShown());
     QCOMPARE(statuses.size(), 1);
-    QCOMPARE(statuses.first(), QVariantList({0, "http://user:secret@127.77.31.3:9/x"}));
+    QCOMPARE(statuses.first(), QVariantList({0, "http://user:secret@" TEST_BLOCK ".3:9/x"}));
     const QString shown = m_widget->findChild<QLabel*>("video_state_detail")->text();
-    QVERIFY2(shown.contains("127.77.31.3") && !shown.contains("secret"), qPrintable(shown));
+    QVERIFY2(shown.contains(TEST_BLOCK ".3") && !shown.contains("secret"), qPrintable(shown));
     // There is nothing left to stop.
     m_widget->close();
     QCOMPARE(m_widget->state(), State::Idle);
@@ -217,7 +216,7 @@ void tst_FFmpegWidget::saysThatTheSignalIsLost()
     const QByteArray ts = m_clips.content(m_clips.make(
         "live.ts",
         "-f lavfi -i testsrc2=size=320x180:rate=25 -t 4 -c:v libx264 -tune zerolatency"));
-    ScriptedServer server("127.77.31.4", httpReply("video/mp2t", ts));
+    ScriptedServer server(TEST_BLOCK ".4", httpReply("video/mp2t", ts));
     m_widget->open(server.url("http"));
     QTRY_COMPARE_WITH_TIMEOUT(m_widget->state(), State::Playing, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_widget->state(), State::Silent, 9000);
@@ -359,12 +358,12 @@ void tst_FFmpegWidget::menuPlaysAnAddress()
     QTest::qWait(20);
     QCOMPARE(m_widget->state(), State::Playing);
     QCOMPARE(statuses.size(), 1);
-    inPrompt("http://127.77.31.5:9/");
+    inPrompt("http://" TEST_BLOCK ".5:9/");
     chooseInMenu(1);
     QTRY_COMPARE(m_widget->state(), State::Failed);
     QCOMPARE(statuses.size(), 3);
     QCOMPARE(statuses.at(1).first().toInt(), 2);
-    QCOMPARE(statuses.at(2), QVariantList({0, "http://127.77.31.5:9/"}));
+    QCOMPARE(statuses.at(2), QVariantList({0, "http://" TEST_BLOCK ".5:9/"}));
 }
 
 void tst_FFmpegWidget::outsideTextStaysText()
